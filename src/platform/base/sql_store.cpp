@@ -1,0 +1,430 @@
+#include "platform/base/sql_store.h"
+
+#include "entry/error_log.h"
+#include "support/runtime_error.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QUrl>
+
+#include <algorithm>
+#include <atomic>
+
+namespace kestrel {
+
+namespace {
+
+[[noreturn]] void badAddress(const QString& why) {
+  throw RuntimeError(errnum::DatabaseFailure, why, QStringLiteral("SqlStore"));
+}
+
+QString decoded(QStringView text) {
+  return QUrl::fromPercentEncoding(text.toUtf8());
+}
+
+// Client and server errors that mean the connection is gone: server has gone away, lost
+// connection during query, cannot connect (socket / TCP), server lost, connection killed,
+// disconnected for inactivity.
+bool isLostConnection(const QString& nativeCode) {
+  static const QStringList codes = {QStringLiteral("2006"), QStringLiteral("2013"), QStringLiteral("2002"),
+                                    QStringLiteral("2003"), QStringLiteral("2055"), QStringLiteral("1927"),
+                                    QStringLiteral("4031")};
+  return codes.contains(nativeCode.trimmed());
+}
+
+}  // namespace
+
+QString StoreAddress::redacted() const {
+  if (backend == StoreBackend::SQLite)
+    return QStringLiteral("sqlite:") + path;
+  QString text = QStringLiteral("mysql://");
+  if (!user.isEmpty())
+    text += user + QLatin1Char('@');
+  return text + host + QLatin1Char(':') + QString::number(port) + QLatin1Char('/') + database;
+}
+
+StoreAddress ParseStoreAddress(const QString& connectionString) {
+  const QString text = connectionString.trimmed();
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  // Only the scheme may appear in a message: the rest may hold a password.
+  const QString scheme = colon < 0 ? QString() : text.left(colon).toLower();
+  StoreAddress address;
+  if (scheme == u"sqlite") {
+    QString path = text.mid(colon + 1);
+    if (path.startsWith(u"//"))
+      path = path.mid(2);
+    if (path.isEmpty())
+      badAddress(QStringLiteral("The store connection string names no SQLite file"));
+    address.backend = StoreBackend::SQLite;
+    address.path = path;
+    return address;
+  }
+  if (scheme != u"mysql" && scheme != u"mariadb")
+    badAddress(QStringLiteral("Unknown store connection string scheme '%1' (expected sqlite: or mysql://)")
+                   .arg(scheme.isEmpty() ? QStringLiteral("(none)") : scheme));
+  if (!QStringView(text).mid(colon + 1).startsWith(u"//"))
+    badAddress(QStringLiteral("A MariaDB connection string reads mysql://user:password@host:port/database"));
+
+  address.backend = StoreBackend::MariaDB;
+  QStringView rest = QStringView(text).mid(colon + 3);
+  const qsizetype slash = rest.indexOf(QLatin1Char('/'));
+  QStringView authority = slash < 0 ? rest : rest.left(slash);
+  QStringView database = slash < 0 ? QStringView() : rest.mid(slash + 1);
+  if (const qsizetype query = database.indexOf(QLatin1Char('?')); query >= 0)
+    database = database.left(query);
+
+  // The password may hold an unencoded '@'; the host never does.
+  if (const qsizetype at = authority.lastIndexOf(QLatin1Char('@')); at >= 0) {
+    const QStringView userInfo = authority.left(at);
+    authority = authority.mid(at + 1);
+    const qsizetype sep = userInfo.indexOf(QLatin1Char(':'));
+    address.user = decoded(sep < 0 ? userInfo : userInfo.left(sep));
+    if (sep >= 0)
+      address.password = decoded(userInfo.mid(sep + 1));
+  }
+
+  QStringView host = authority;
+  QStringView port;
+  if (host.startsWith(QLatin1Char('['))) {  // [IPv6]:port
+    const qsizetype close = host.indexOf(QLatin1Char(']'));
+    if (close < 0)
+      badAddress(QStringLiteral("The MariaDB host address is incomplete"));
+    if (host.mid(close + 1).startsWith(QLatin1Char(':')))
+      port = host.mid(close + 2);
+    host = host.mid(1, close - 1);
+  } else if (const qsizetype sep = host.lastIndexOf(QLatin1Char(':')); sep >= 0) {
+    port = host.mid(sep + 1);
+    host = host.left(sep);
+  }
+  if (host.isEmpty())
+    badAddress(QStringLiteral("The MariaDB connection string names no host"));
+  address.host = host.toString();
+  if (!port.isEmpty()) {
+    bool ok = false;
+    address.port = port.toInt(&ok);
+    if (!ok || address.port <= 0 || address.port > 65535)
+      badAddress(QStringLiteral("The MariaDB port '%1' is not a port number").arg(port.toString()));
+  }
+  address.database = decoded(database);
+  if (address.database.isEmpty())
+    badAddress(QStringLiteral("The MariaDB connection string names no database"));
+  return address;
+}
+
+bool IsPlainIdentifier(QStringView name) {
+  if (name.isEmpty() || name.size() > 64)
+    return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool letter = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'_';
+    const bool digit = c >= u'0' && c <= u'9';
+    if (!(letter || (i > 0 && (digit || c == u'$'))))
+      return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+SqlStore::SqlStore(const QString& connectionString, QString source)
+    : address_(ParseStoreAddress(connectionString)), source_(std::move(source)) {
+  static std::atomic<int> counter{0};
+  connectionName_ = QStringLiteral("kestrel-store-%1").arg(++counter);
+  open();
+}
+
+SqlStore::~SqlStore() {
+  {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    if (db.isValid())
+      db.close();
+  }
+  QSqlDatabase::removeDatabase(connectionName_);
+}
+
+void SqlStore::open() {
+  const bool sqlite = address_.backend == StoreBackend::SQLite;
+  const QString driver = sqlite ? QStringLiteral("QSQLITE") : QStringLiteral("QMYSQL");
+  if (!QSqlDatabase::isDriverAvailable(driver))
+    throw RuntimeError(errnum::DatabaseFailure,
+                       QStringLiteral("The Qt SQL driver %1 is not installed").arg(driver), source_);
+
+  QSqlDatabase db = QSqlDatabase::contains(connectionName_)
+                        ? QSqlDatabase::database(connectionName_, false)
+                        : QSqlDatabase::addDatabase(driver, connectionName_);
+  if (sqlite) {
+    QDir().mkpath(QFileInfo(address_.path).absolutePath());
+    db.setDatabaseName(address_.path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+  } else {
+    db.setHostName(address_.host);
+    db.setPort(address_.port);
+    db.setUserName(address_.user);
+    db.setPassword(address_.password);
+    db.setDatabaseName(address_.database);
+    // No MYSQL_OPT_RECONNECT: a silent reconnect would lose the session's state unnoticed.
+    db.setConnectOptions(QStringLiteral("MYSQL_OPT_CONNECT_TIMEOUT=10"));
+  }
+  if (!db.open())
+    raise(db.lastError());
+  lost_ = false;
+  if (!sqlite) {
+    exec(QStringLiteral("SET NAMES utf8mb4"));
+    readSqlMode();
+  }
+}
+
+void SqlStore::reconnectIfLost() {
+  if (!lost_)
+    return;
+  {
+    QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+    db.close();
+  }
+  open();
+}
+
+QString SqlStore::scrub(QString text) const {
+  // Drivers do not quote passwords, but a message must never carry one; very short ones
+  // would blank out ordinary words and are left.
+  if (address_.password.size() >= 3)
+    text.replace(address_.password, QStringLiteral("***"));
+  return text;
+}
+
+void SqlStore::raise(const QSqlError& error) {
+  if (isMariaDb() && isLostConnection(error.nativeErrorCode())) {
+    lost_ = true;
+    throw RuntimeError(errnum::DatabaseFailure, QString::fromLatin1(LostConnectionText), source_);
+  }
+  QString text = error.databaseText().trimmed();
+  if (text.isEmpty())
+    text = error.driverText().trimmed();
+  if (text.isEmpty())
+    text = QStringLiteral("Unspecified database error");
+  throw RuntimeError(errnum::DatabaseFailure, scrub(text), source_);
+}
+
+QSqlQuery SqlStore::newQuery() {
+  reconnectIfLost();
+  return QSqlQuery(QSqlDatabase::database(connectionName_, false));
+}
+
+void SqlStore::exec(const QString& sql) {
+  QSqlQuery query = newQuery();
+  if (!query.exec(sql))
+    raise(query.lastError());
+}
+
+QSqlQuery SqlStore::select(const QString& sql) {
+  QSqlQuery query = newQuery();
+  query.setForwardOnly(true);
+  if (!query.exec(sql))
+    raise(query.lastError());
+  return query;
+}
+
+QVariant SqlStore::scalar(const QString& sql) {
+  QSqlQuery query = select(sql);
+  if (query.next())
+    return query.value(0);
+  if (query.lastError().isValid())
+    raise(query.lastError());
+  return {};
+}
+
+bool SqlStore::hasTable(QStringView name) {
+  QSqlQuery query = newQuery();
+  query.setForwardOnly(true);
+  const QString sql = isMariaDb()
+                          ? QStringLiteral(
+                                "SELECT COUNT(*) FROM information_schema.tables "
+                                "WHERE table_schema = DATABASE() AND LOWER(table_name) = LOWER(?)")
+                          : QStringLiteral(
+                                "SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ? "
+                                "COLLATE NOCASE");
+  if (!query.prepare(sql))
+    raise(query.lastError());
+  query.addBindValue(name.toString());
+  if (!query.exec() || !query.next())
+    raise(query.lastError());
+  return query.value(0).toInt() > 0;
+}
+
+QStringList SqlStore::tables() {
+  QSqlQuery query = select(isMariaDb() ? QStringLiteral("SHOW TABLES")
+                                       : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
+                                                        "AND name NOT LIKE 'sqlite_%' ORDER BY name"));
+  QStringList names;
+  while (query.next()) names << query.value(0).toString();
+  return names;
+}
+
+void SqlStore::begin() {
+  reconnectIfLost();
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.transaction())
+    raise(db.lastError());
+}
+
+void SqlStore::commit() {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.commit())
+    raise(db.lastError());
+}
+
+void SqlStore::rollback() {
+  QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+  if (!db.rollback())
+    raise(db.lastError());
+}
+
+void SqlStore::readSqlMode() {
+  if (!isMariaDb()) {
+    noBackslashEscapes_ = false;
+    return;
+  }
+  noBackslashEscapes_ =
+      scalar(QStringLiteral("SELECT @@SESSION.sql_mode")).toString().contains(u"NO_BACKSLASH_ESCAPES");
+}
+
+QString SqlStore::escape(QStringView text) const {
+  return isMariaDb() ? escapeForMariaDb(text, noBackslashEscapes_) : escapeForSqlite(text);
+}
+
+QString SqlStore::escapeForMariaDb(QStringView text, bool noBackslashEscapes) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    QStringView escaped;
+    switch (c.unicode()) {
+      case u'\'':
+        escaped = u"''";
+        break;
+      case u'\\':
+        escaped = u"\\\\";
+        break;
+      case u'\0':
+        escaped = u"\\0";
+        break;
+      case u'\n':
+        escaped = u"\\n";
+        break;
+      case u'\r':
+        escaped = u"\\r";
+        break;
+      case 0x1a:
+        escaped = u"\\Z";
+        break;
+      default:
+        break;
+    }
+    // Without backslash escapes only the quote needs doubling; every other character is
+    // taken literally, NUL included.
+    if (escaped.isEmpty() || (noBackslashEscapes && c != u'\''))
+      out += c;
+    else
+      out += escaped;
+  }
+  return out;
+}
+
+QString SqlStore::escapeForSqlite(QStringView text) {
+  QString out;
+  out.reserve(text.size() + 8);
+  for (const QChar c : text) {
+    if (c == u'\'')
+      out += u"''";
+    else if (c.unicode() == 0)
+      // SQLite's tokenizer ends the statement at a NUL, so the character is spliced in by
+      // an expression; between the caller's quotes this reads '…'||char(0)||'…'.
+      out += u"'||char(0)||'";
+    else
+      out += c;
+  }
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+StoreTransaction::~StoreTransaction() {
+  if (!done_)
+    ignoreErrors([this] { store_.rollback(); });
+}
+
+void StoreTransaction::commit() {
+  store_.commit();
+  done_ = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+BatchInserter::BatchInserter(SqlStore& store, const QString& table, const QStringList& columns,
+                             int rowsPerStatement)
+    : store_(store), table_(table), columns_(columns) {
+  if (!IsPlainIdentifier(table) || columns.isEmpty() ||
+      !std::all_of(columns.begin(), columns.end(), [](const QString& c) { return IsPlainIdentifier(c); }))
+    throw RuntimeError(errnum::DatabaseFailure,
+                       QStringLiteral("Invalid table or column name for a batch insert"), store.source());
+  // SQLite allows 32766 parameters per statement and MariaDB 65535; stay well below both.
+  const int fit = std::max(1, 30000 / int(columns.size()));
+  rowsPerStatement_ = rowsPerStatement > 0 ? std::min(rowsPerStatement, fit) : std::min(500, fit);
+  pending_.reserve(size_t(rowsPerStatement_) * size_t(columns.size()));
+}
+
+QString BatchInserter::statementFor(int rows) const {
+  QString row = QStringLiteral("(?");
+  for (qsizetype i = 1; i < columns_.size(); ++i) row += QStringLiteral(",?");
+  row += QLatin1Char(')');
+  QString sql = QStringLiteral("INSERT INTO ") + table_ + QStringLiteral(" (") +
+                columns_.join(QLatin1Char(',')) + QStringLiteral(") VALUES ");
+  sql.reserve(sql.size() + rows * (row.size() + 1));
+  for (int r = 0; r < rows; ++r) {
+    if (r > 0)
+      sql += QLatin1Char(',');
+    sql += row;
+  }
+  return sql;
+}
+
+void BatchInserter::add(const QVariantList& row) {
+  if (row.size() != columns_.size())
+    throw RuntimeError(errnum::DatabaseFailure,
+                       QStringLiteral("A row for %1 has %2 values for %3 columns")
+                           .arg(table_)
+                           .arg(row.size())
+                           .arg(columns_.size()),
+                       store_.source());
+  pending_.insert(pending_.end(), row.begin(), row.end());
+  if (++pendingRows_ == rowsPerStatement_) {
+    if (!fullPrepared_) {
+      full_ = store_.newQuery();
+      if (!full_.prepare(statementFor(rowsPerStatement_)))
+        store_.raise(full_.lastError());
+      fullPrepared_ = true;
+    }
+    send(rowsPerStatement_, full_);
+  }
+}
+
+void BatchInserter::flush() {
+  if (pendingRows_ == 0)
+    return;
+  QSqlQuery query = store_.newQuery();
+  if (!query.prepare(statementFor(pendingRows_)))
+    store_.raise(query.lastError());
+  send(pendingRows_, query);
+}
+
+void BatchInserter::send(int rows, QSqlQuery& query) {
+  for (size_t i = 0; i < pending_.size(); ++i) query.bindValue(int(i), pending_[i]);
+  const bool ok = query.exec();
+  pending_.clear();
+  pendingRows_ = 0;
+  if (!ok)
+    store_.raise(query.lastError());
+  sent_ += rows;
+}
+
+}  // namespace kestrel

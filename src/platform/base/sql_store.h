@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+class QSqlError;
+
+namespace kestrel {
+
+enum class StoreBackend { SQLite, MariaDB };
+
+// Where a store lives, read from its connection string:
+//   sqlite:/path/file.db                        the embedded store (file created when missing)
+//   mysql://user:password@host:port/database    a MariaDB/MySQL server (port 3306 by default;
+//                                               user and password may be percent-encoded)
+struct StoreAddress {
+  StoreBackend backend = StoreBackend::SQLite;
+  QString path;  // SQLite file
+  QString user;
+  QString password;
+  QString host;
+  int port = 3306;
+  QString database;
+
+  // The connection string with the password left out, for messages and logs.
+  QString redacted() const;
+};
+
+// Raises RuntimeError (DatabaseFailure) for an unknown scheme or an incomplete address.
+StoreAddress ParseStoreAddress(const QString& connectionString);
+
+// One open database connection on QtSql. Every failure raises RuntimeError with number
+// DatabaseFailure and the driver's own description. A MariaDB connection that the server
+// dropped raises "MySQL server has gone away"; the next call opens the connection again.
+class SqlStore {
+ public:
+  explicit SqlStore(const QString& connectionString, QString source = QStringLiteral("SqlStore"));
+  ~SqlStore();
+  SqlStore(const SqlStore&) = delete;
+  SqlStore& operator=(const SqlStore&) = delete;
+
+  StoreBackend backend() const { return address_.backend; }
+  bool isMariaDb() const { return address_.backend == StoreBackend::MariaDB; }
+  const StoreAddress& address() const { return address_; }
+  const QString& source() const { return source_; }
+
+  // Runs a statement that returns no rows.
+  void exec(const QString& sql);
+  // Runs a read; the query is forward-only and positioned before its first row.
+  QSqlQuery select(const QString& sql);
+  // The first field of the first row of a read; null when there is no row.
+  QVariant scalar(const QString& sql);
+
+  bool hasTable(QStringView name);
+  QStringList tables();
+
+  void begin();
+  void commit();
+  void rollback();
+
+  // The text made safe between single quotes for this backend; see escapeForMariaDb and
+  // escapeForSqlite.
+  QString escape(QStringView text) const;
+  // Reads the session's sql_mode again (done on every connect): with NO_BACKSLASH_ESCAPES a
+  // backslash is an ordinary character in a literal and only quotes may be escaped.
+  void readSqlMode();
+  bool noBackslashEscapes() const { return noBackslashEscapes_; }
+
+  // Raises the error of a failed QtSql call, noting a lost connection for the next call.
+  [[noreturn]] void raise(const QSqlError& error);
+  // A query on this connection, reconnecting first when the last call lost it.
+  QSqlQuery newQuery();
+
+  static QString escapeForMariaDb(QStringView text, bool noBackslashEscapes);
+  static QString escapeForSqlite(QStringView text);
+
+ private:
+  void open();
+  void reconnectIfLost();
+  QString scrub(QString text) const;
+
+  StoreAddress address_;
+  QString source_;
+  QString connectionName_;
+  bool lost_ = false;
+  bool noBackslashEscapes_ = false;
+};
+
+// Rolls back on scope exit unless committed.
+class StoreTransaction {
+ public:
+  explicit StoreTransaction(SqlStore& store) : store_(store) { store_.begin(); }
+  ~StoreTransaction();
+  StoreTransaction(const StoreTransaction&) = delete;
+  StoreTransaction& operator=(const StoreTransaction&) = delete;
+  void commit();
+
+ private:
+  SqlStore& store_;
+  bool done_ = false;
+};
+
+// Inserts many rows into one table with a prepared multi-row INSERT, a batch of rows per
+// statement: a few hundred thousand rows take seconds on either backend. Rows are sent when
+// a batch is full and by flush(); call flush() before committing.
+class BatchInserter {
+ public:
+  BatchInserter(SqlStore& store, const QString& table, const QStringList& columns, int rowsPerStatement = 0);
+  ~BatchInserter() = default;
+  BatchInserter(const BatchInserter&) = delete;
+  BatchInserter& operator=(const BatchInserter&) = delete;
+
+  // One row: exactly one value per column, a null QVariant for NULL.
+  void add(const QVariantList& row);
+  void flush();
+  qint64 rowsSent() const { return sent_; }
+
+ private:
+  QString statementFor(int rows) const;
+  void send(int rows, QSqlQuery& query);
+
+  SqlStore& store_;
+  QString table_;
+  QStringList columns_;
+  int rowsPerStatement_;
+  std::vector<QVariant> pending_;
+  int pendingRows_ = 0;
+  QSqlQuery full_;
+  bool fullPrepared_ = false;
+  qint64 sent_ = 0;
+};
+
+// An identifier the store accepts unquoted: a letter or underscore, then letters, digits,
+// underscores or '$'.
+bool IsPlainIdentifier(QStringView name);
+
+}  // namespace kestrel
