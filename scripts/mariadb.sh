@@ -50,11 +50,17 @@ start() {
       --character-set-server=utf8mb4 --collation-server=utf8mb4_unicode_ci \
       --innodb-buffer-pool-size=256M --innodb-flush-log-at-trx-commit=2 --max-connections=200 \
       </dev/null >/dev/null 2>&1 &
+    server_pid=$!
     disown || true
   fi
   local i
   for i in $(seq 1 120); do
     if client -e 'SELECT 1' >/dev/null 2>&1; then break; fi
+    if [ -n "${server_pid:-}" ] && ! kill -0 "$server_pid" 2>/dev/null; then
+      echo "$0: the server in $dir stopped while starting (port $port taken?); see $dir/mysqld.log" >&2
+      tail -n 20 "$dir/mysqld.log" >&2 || true
+      exit 1
+    fi
     if [ "$i" -eq 120 ]; then
       echo "$0: the server in $dir did not answer within 60 s; see $dir/mysqld.log" >&2
       tail -n 20 "$dir/mysqld.log" >&2 || true
@@ -70,6 +76,8 @@ GRANT ALL PRIVILEGES ON $db_name.* TO '$db_user'@'127.0.0.1';
 GRANT RELOAD, PROCESS ON *.* TO '$db_user'@'127.0.0.1';
 FLUSH PRIVILEGES;
 SQL
+  # A server left running from an earlier start keeps the port it was started with.
+  port=$(client -N -e 'SELECT @@port')
   echo "mysql://$db_user:$db_password@127.0.0.1:$port/$db_name"
 }
 
