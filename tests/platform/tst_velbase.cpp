@@ -122,6 +122,14 @@ class TestVelBase : public QObject {
       QCOMPARE(databaseFailure([&] { VelBase base(options); }), message);
   }
 
+  void unreachableServerGivesTheDriversText() {
+    VelBaseOptions options = optionsIn(QStringLiteral("unreachable"));
+    options.connectionString = QStringLiteral("mysql://u:topsecret@127.0.0.1:1/db");
+    const QString message = databaseFailure([&] { VelBase base(options); });
+    QVERIFY2(message.contains(u"127.0.0.1"), qPrintable(message));
+    QVERIFY(!message.contains(u"topsecret"));
+  }
+
   void emptyConnectionStringOpensEmbeddedStore() {
     VelBaseOptions options = optionsIn(QStringLiteral("embedded"));
     options.connectionString.clear();
