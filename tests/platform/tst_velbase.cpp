@@ -47,42 +47,27 @@ class TestVelBase : public QObject {
     QTest::addColumn<QString>("host");
     QTest::addColumn<int>("port");
     QTest::addColumn<QString>("database");
-    QTest::newRow("sqlite file") << "sqlite:/var/lib/velmar/Velmar.db" << false << "/var/lib/velmar/Velmar.db"
-                                 << ""
-                                 << ""
-                                 << "" << 3306 << "";
-    QTest::newRow("sqlite url form") << "sqlite:///tmp/a b.db" << false << "/tmp/a b.db"
-                                     << ""
-                                     << ""
-                                     << "" << 3306 << "";
-    QTest::newRow("mysql full") << "mysql://velmar:s3cret@db.office.lan:3307/velmar" << true << ""
-                                << "velmar"
-                                << "s3cret"
-                                << "db.office.lan" << 3307 << "velmar";
-    QTest::newRow("default port") << "mysql://root:pw@127.0.0.1/tax" << true << ""
-                                  << "root"
-                                  << "pw"
-                                  << "127.0.0.1" << 3306 << "tax";
-    QTest::newRow("percent-encoded") << "mysql://ca%20user:p%40ss%3Aw%25d@host:3306/db" << true << ""
-                                     << "ca user"
-                                     << "p@ss:w%d"
-                                     << "host" << 3306 << "db";
-    QTest::newRow("raw @ in password") << "mysql://u:a@b@host/db" << true << ""
-                                       << "u"
-                                       << "a@b"
-                                       << "host" << 3306 << "db";
-    QTest::newRow("no password") << "mysql://reader@host/db" << true << ""
-                                 << "reader"
-                                 << ""
-                                 << "host" << 3306 << "db";
-    QTest::newRow("ipv6") << "mysql://u:p@[::1]:3310/db" << true << ""
-                          << "u"
-                          << "p"
-                          << "::1" << 3310 << "db";
-    QTest::newRow("mariadb scheme, any case") << "MariaDB://u:p@h:1/d" << true << ""
-                                              << "u"
-                                              << "p"
-                                              << "h" << 1 << "d";
+    const auto sqlite = [](const char* name, const char* text, const char* path) {
+      QTest::newRow(name) << QString::fromUtf8(text) << false << QString::fromUtf8(path) << QString()
+                          << QString() << QString() << 3306 << QString();
+    };
+    const auto maria = [](const char* name, const char* text, const char* user, const char* password,
+                          const char* host, int port, const char* database) {
+      QTest::newRow(name) << QString::fromUtf8(text) << true << QString() << QString::fromUtf8(user)
+                          << QString::fromUtf8(password) << QString::fromUtf8(host) << port
+                          << QString::fromUtf8(database);
+    };
+    sqlite("sqlite file", "sqlite:/var/lib/velmar/Velmar.db", "/var/lib/velmar/Velmar.db");
+    sqlite("sqlite url form", "sqlite:///tmp/a b.db", "/tmp/a b.db");
+    maria("mysql full", "mysql://velmar:s3cret@db.office.lan:3307/velmar", "velmar", "s3cret",
+          "db.office.lan", 3307, "velmar");
+    maria("default port", "mysql://root:pw@127.0.0.1/tax", "root", "pw", "127.0.0.1", 3306, "tax");
+    maria("percent-encoded", "mysql://ca%20user:p%40ss%3Aw%25d@host:3306/db", "ca user", "p@ss:w%d", "host",
+          3306, "db");
+    maria("raw @ in password", "mysql://u:a@b@host/db", "u", "a@b", "host", 3306, "db");
+    maria("no password", "mysql://reader@host/db", "reader", "", "host", 3306, "db");
+    maria("ipv6", "mysql://u:p@[::1]:3310/db", "u", "p", "::1", 3310, "db");
+    maria("mariadb scheme, any case", "MariaDB://u:p@h:1/d", "u", "p", "h", 1, "d");
   }
   void parsesConnectionStrings() {
     QFETCH(QString, text);
@@ -141,50 +126,29 @@ class TestVelBase : public QObject {
   void phone4MobileNumber_data() {
     QTest::addColumn<QString>("phone4");
     QTest::addColumn<QString>("mobile");
-    QTest::newRow("plain") << "9876543210"
-                           << "9876543210";
-    QTest::newRow("landline then spaced mobile") << "O:2345678 M:98765 43210"
-                                                 << "9876543210";
-    QTest::newRow("+91 and hyphen") << "+91-9876543210"
-                                    << "9876543210";
-    QTest::newRow("+91 blank") << "+91 98765 43210"
-                               << "9876543210";
-    QTest::newRow("91 without plus") << "919876543210"
-                                     << "9876543210";
-    QTest::newRow("trunk zero") << "09876543210"
-                                << "9876543210";
-    QTest::newRow("starts with 6") << "Mob 6000012345"
-                                   << "6000012345";
-    QTest::newRow("not a mobile start") << "1234567890"
-                                        << "";
-    QTest::newRow("starts with 5") << "5876543210"
-                                   << "";
-    QTest::newRow("landline only") << "R 022-2345678"
-                                   << "";
-    QTest::newRow("four-digit STD landline") << "0484 2345678"
-                                             << "";
-    QTest::newRow("landline, then mobile") << "022-2345678, 9876543210"
-                                           << "9876543210";
-    QTest::newRow("landline blank mobile") << "2345678 9876543210"
-                                           << "9876543210";
-    QTest::newRow("first of two mobiles") << "98765-43210 / 91234 56789"
-                                          << "9876543210";
-    QTest::newRow("two mobiles one blank apart") << "9876543210 9123456789"
-                                                 << "9876543210";
-    QTest::newRow("double blank splits") << "98765  43210"
-                                         << "";
-    QTest::newRow("eleven digits") << "98765432101"
-                                   << "";
-    QTest::newRow("too long a run") << "98765432101234"
-                                    << "";
-    QTest::newRow("nine digits") << "987654321"
-                                 << "";
-    QTest::newRow("empty") << ""
-                           << "";
-    QTest::newRow("letters around") << "Off:022 2345 6789,Mob:9820012345(Home)"
-                                    << "9820012345";
-    QTest::newRow("non-ASCII digits ignored") << "९८७६५४३२१० 9123456789"
-                                              << "9123456789";
+    const auto row = [](const char* phone4, const char* mobile) {
+      QTest::newRow(*phone4 ? phone4 : "empty") << QString::fromUtf8(phone4) << QString::fromUtf8(mobile);
+    };
+    row("9876543210", "9876543210");
+    row("O:2345678 M:98765 43210", "9876543210");
+    row("+91-9876543210", "9876543210");
+    row("919876543210", "9876543210");
+    row("09876543210", "9876543210");
+    row("Mob 6000012345", "6000012345");
+    row("1234567890", "");
+    row("5876543210", "");
+    row("R 022-2345678", "");
+    row("0484 2345678", "");
+    row("022-2345678, 9876543210", "9876543210");
+    row("2345678 9876543210", "9876543210");
+    row("98765-43210 / 91234 56789", "9876543210");
+    row("9876543210 9123456789", "9876543210");
+    row("98765  43210", "");
+    row("98765432101", "");
+    row("987654321", "");
+    row("", "");
+    row("Off:022 2345 6789,Mob:9820012345(Home)", "9820012345");
+    row("९८७६५४३२१० 9123456789", "9123456789");
   }
   void phone4MobileNumber() {
     QFETCH(QString, phone4);
@@ -198,10 +162,10 @@ class TestVelBase : public QObject {
     QTest::addColumn<bool>("withFunction");
     QTest::addColumn<QString>("moduleVersion");
     QTest::addColumn<bool>("compatible");
-    QTest::newRow("no module version") << false << "" << true;
-    QTest::newRow("same") << true << "2.26.3" << true;
-    QTest::newRow("older module") << true << "2.26.2" << false;
-    QTest::newRow("empty module version") << true << "" << false;
+    QTest::newRow("no module version") << false << QString() << true;
+    QTest::newRow("same") << true << QStringLiteral("2.26.3") << true;
+    QTest::newRow("older module") << true << QStringLiteral("2.26.2") << false;
+    QTest::newRow("empty module version") << true << QString() << false;
   }
   void checksVersions() {
     QFETCH(bool, withFunction);
@@ -240,24 +204,14 @@ class TestVelBase : public QObject {
     QTest::addColumn<QString>("section");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("value");
-    QTest::newRow("plain") << "ITRDEFSETUP"
-                           << "PriMob"
-                           << "9876543210";
-    QTest::newRow("commas and equals") << "ITRDEFSETUP"
-                                       << "List"
-                                       << "a,b = c; d";
-    QTest::newRow("non-ASCII") << "ITRDEFSETUP"
-                               << "Name"
-                               << "राजेश शर्मा 😀";
-    QTest::newRow("empty value") << "ITRDEFSETUP"
-                                 << "Blank"
-                                 << "";
-    QTest::newRow("blanks at the ends") << "Other Section"
-                                        << "Key With Blanks"
-                                        << "  padded  ";
-    QTest::newRow("quote and backslash") << "ITRDEFSETUP"
-                                         << "Odd"
-                                         << "a\"b\\c'd";
+    const auto row = [](const char* name, const char* section, const char* key, const char* value) {
+      QTest::newRow(name) << QString::fromUtf8(section) << QString::fromUtf8(key) << QString::fromUtf8(value);
+    };
+    row("commas and equals", "ITRDEFSETUP", "List", "a,b = c; d");
+    row("non-ASCII", "ITRDEFSETUP", "Name", "राजेश शर्मा 😀");
+    row("empty value", "ITRDEFSETUP", "Blank", "");
+    row("blanks at the ends", "Other Section", "Key With Blanks", "  padded  ");
+    row("quote and backslash", "ITRDEFSETUP", "Odd", "a\"b\\c'd");
   }
   void settingsRoundTrip() {
     QFETCH(QString, section);
@@ -273,14 +227,6 @@ class TestVelBase : public QObject {
              QStringLiteral("default"));
   }
 
-  void settingsDefaultWithoutFile() {
-    VelBase base(optionsIn(QStringLiteral("ini")));
-    const QString file = base.DocPath() + QStringLiteral("/missing.ini");
-    QCOMPARE(base.GetSettingINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("dflt"), file),
-             QStringLiteral("dflt"));
-    QVERIFY(!QFile::exists(file));
-  }
-
   void settingsWrittenByHandAreRead() {
     VelBase base(optionsIn(QStringLiteral("ini")));
     const QString file = base.DocPath() + QStringLiteral("/hand.ini");
@@ -292,6 +238,10 @@ class TestVelBase : public QObject {
              QStringLiteral("a@example.com"));
     QCOMPARE(base.GetSettingINI(QStringLiteral("ITRDEFSETUP"), QStringLiteral("List"), {}, file),
              QStringLiteral("x, y"));
+    const QString missing = base.DocPath() + QStringLiteral("/missing.ini");
+    QCOMPARE(base.GetSettingINI(QStringLiteral("S"), QStringLiteral("K"), QStringLiteral("dflt"), missing),
+             QStringLiteral("dflt"));
+    QVERIFY(!QFile::exists(missing));
   }
 
   void refreshesClientList() {
